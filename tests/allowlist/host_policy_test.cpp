@@ -1,5 +1,5 @@
-// The allow-list's decisions as plain code: which origin a page's address names, and whether the
-// machine's list lets that origin use the control.
+// The allow-list's decisions as plain code: which origin a page's address names and how the user reads
+// it, and whether the machine's list lets that page use the control and its server serve the lists.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,6 +82,31 @@ INSTANTIATE_TEST_SUITE_P(
                       OriginRow{"http://[::1]x/", "", "", 0},
                       OriginRow{"file:///C:/page.htm", "", "", 0}));
 
+struct OriginTextRow {
+    const char* url;
+    const char* text;  // as the consent question names the page
+};
+void PrintTo(const OriginTextRow& row, std::ostream* os) { *os << '"' << row.url << '"'; }
+
+class OriginTextOf : public ::testing::TestWithParam<OriginTextRow> {};
+
+TEST_P(OriginTextOf, NamesSchemeHostAndAPortThatIsNotTheDefault) {
+    EXPECT_EQ(OriginText(ParseOrigin(GetParam().url)), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, OriginTextOf,
+    ::testing::Values(OriginTextRow{"http://desk.example:8080/help/page.htm", "http://desk.example:8080"},
+                      OriginTextRow{"https://desk.example/page.htm", "https://desk.example"},
+                      OriginTextRow{"https://DESK.example:443/", "https://desk.example"},
+                      OriginTextRow{"http://desk.example:443/", "http://desk.example:443"},
+                      OriginTextRow{"https://desk.example:80/", "https://desk.example:80"},
+                      OriginTextRow{"http://user:secret@desk.example./", "http://desk.example"},
+                      OriginTextRow{"https://[::1]:8443/", "https://[::1]:8443"},
+                      OriginTextRow{"file:///C:/Desk/page.htm", ""},
+                      OriginTextRow{"about:blank", ""},
+                      OriginTextRow{"", ""}));
+
 struct PolicyRow {
     bool present;
     const char* allowedHosts;
@@ -95,11 +120,11 @@ void PrintTo(const PolicyRow& row, std::ostream* os) {
 
 class PolicyFor : public ::testing::TestWithParam<PolicyRow> {};
 
-TEST_P(PolicyFor, AllowsOnlyTheListedOrigins) {
+TEST_P(PolicyFor, AllowsOnlyTheListedOriginsAndLocalFolders) {
     HostPolicy policy;
     policy.present = GetParam().present;
     policy.allowedHosts = GetParam().allowedHosts;
-    EXPECT_EQ(policy.Allows(ParseOrigin(GetParam().page)), GetParam().allowed);
+    EXPECT_EQ(policy.AllowsPage(GetParam().page), GetParam().allowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,7 +166,59 @@ INSTANTIATE_TEST_SUITE_P(
                       PolicyRow{true, "ftp://desk.example", "https://desk.example/", false},
                       PolicyRow{true, "desk.example:", "https://desk.example/", false},
                       PolicyRow{true, "desk.example:https", "https://desk.example/", false},
-                      PolicyRow{true, "user@desk.example", "https://desk.example/", false}));
+                      PolicyRow{true, "user@desk.example", "https://desk.example/", false},
+                      // Local pages: a file: entry names a folder (with a final "/") or one page.
+                      PolicyRow{true, "file:///C:/Desk/", "file:///C:/Desk/diagnose.html", true},
+                      PolicyRow{true, "file:///C:/Desk/", "file:///c:/desk/Help/diagnose.html", true},
+                      PolicyRow{true, "FILE:///C:/Desk/", "file://C:\\Desk\\diagnose.html", true},
+                      PolicyRow{true, "file:///C|/Desk/", "file:///C:/Desk/diagnose.html", true},
+                      PolicyRow{true, "file:///C:/My%20Desk/", "file:///C:/My Desk/diagnose.html", true},
+                      PolicyRow{true, "file:///C:/Desk/diagnose.html", "file:///C:/Desk/diagnose.html", true},
+                      PolicyRow{true, "file:///C:/Desk/diagnose.html", "file:///C:/Desk/other.html", false},
+                      PolicyRow{true, "file:///C:/Desk/", "file:///C:/Desk", false},
+                      PolicyRow{true, "file:///C:/Desk/", "file:///C:/Desktop/diagnose.html", false},
+                      PolicyRow{true, "file:///C:/Desk/", "file:///C:/Desk/../Other/diagnose.html", false},
+                      PolicyRow{true, "file:///C:/Desk/", "file:///C:/Desk/%2E%2E/Other/diagnose.html", false},
+                      PolicyRow{true, "file:///C:/Desk/", "file:///C:/Desk//diagnose.html", false},
+                      PolicyRow{true, "file:///C:/Desk/", "file:///C:/Desk/x.html:stream", false},
+                      PolicyRow{true, "file:///C:/Desk/", "file:///D:/Desk/diagnose.html", false},
+                      PolicyRow{true, "file://server/share/desk/", "file://server/share/desk/diagnose.html", true},
+                      PolicyRow{true, "file://server/share/desk/", "file://evil/share/desk/diagnose.html", false},
+                      PolicyRow{true, "file:///C:/Desk/", "https://desk.example/", false},
+                      PolicyRow{true, "desk.example", "file:///C:/Desk/diagnose.html", false},
+                      // Without an address, or of another scheme, no entry allows a page.
+                      PolicyRow{true, "file:///C:/", "about:blank", false},
+                      PolicyRow{true, "file:///C:/", "", false},
+                      PolicyRow{false, "", "file:///C:/Desk/diagnose.html", true}));
+
+struct ServerRow {
+    bool listsFromPageOrigin;
+    const char* page;
+    const char* server;  // ServerURL
+    bool allowed;
+};
+void PrintTo(const ServerRow& row, std::ostream* os) {
+    *os << (row.listsFromPageOrigin ? "own origin only: " : "any server: ") << row.page << " from " << row.server;
+}
+
+class ListServerFor : public ::testing::TestWithParam<ServerRow> {};
+
+TEST_P(ListServerFor, IsThePagesOwnOriginWhenThePolicySaysSo) {
+    HostPolicy policy;
+    policy.listsFromPageOrigin = GetParam().listsFromPageOrigin;
+    EXPECT_EQ(policy.AllowsServer(GetParam().page, GetParam().server), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, ListServerFor,
+    ::testing::Values(ServerRow{false, "https://evil.example/", "https://evil.example/lists/", true},
+                      ServerRow{false, "", "http://127.0.0.1:8080/", true},
+                      ServerRow{true, "https://desk.example/help/page.htm", "https://DESK.example:443/content/", true},
+                      ServerRow{true, "https://desk.example/", "http://desk.example/content/", false},
+                      ServerRow{true, "https://desk.example/", "https://desk.example:8443/", false},
+                      ServerRow{true, "https://desk.example/", "https://cdn.desk.example/", false},
+                      ServerRow{true, "file:///C:/Desk/diagnose.html", "https://desk.example/", false},
+                      ServerRow{true, "", "https://desk.example/", false}));
 
 }  // namespace
 }  // namespace omni
