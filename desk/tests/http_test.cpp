@@ -19,6 +19,9 @@
 #include <regex>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
 #include "control/post_body.h"
 #include "storage.h"
 #include "desk_process.h"
@@ -175,7 +178,8 @@ const Credentials kRefused[] = {
 };
 const httplib::Headers kRight = {{"Authorization", "Basic ZGVzazpjb3JyZWN0IGhvcnNlIDc="}};
 const char* const kProtected[] = {"/", "/api/reports", "/api/reports/1", "/api/summary", "/api/reports.csv",
-                                  "/api/reports?ticket=secret-ticket"};
+                                  "/api/reports?ticket=secret-ticket", "/tickets/secret-ticket",
+                                  "/api/tickets/secret-ticket", "/api/red-tickets", "/api/days", "/api/me"};
 
 TEST_F(Desk, EveryPageAndApiAddressRefusesAWrongOrMissingLogin) {
     Start({"--login-rate", "1000"});
@@ -510,6 +514,174 @@ TEST_F(Desk, GeneratesAndPrintsAPasswordWhenNoneIsGiven) {
     httplib::Client client = Client();
     client.set_basic_auth("desk", m[1].str().c_str());
     EXPECT_EQ(client.Get("/api/summary")->status, 200);
+}
+
+// Staff accounts made by the command log in as themselves; the audit names who viewed which report; a new
+// password or the account's removal ends its sessions.
+TEST_F(Desk, StaffAccountsLogInAsThemselvesAndTheAuditNamesThem) {
+    Start();
+    httplib::Client client = Client();
+    ASSERT_EQ(client.Post("/report?ticket=seen", kEnglish, "application/x-www-form-urlencoded")->status, 200);
+    auto user = [&](std::vector<std::string> args, const std::string& input, std::string& output) {
+        args.insert(args.begin(), "user");
+        args.insert(args.end(), {"--db", db()});
+        return RunDesk(args, {}, output, input);
+    };
+    std::string output;
+    EXPECT_EQ(user({"add", "kim"}, "kim's first password\n", output), 0) << output;
+    EXPECT_NE(output.find("account kim added"), std::string::npos) << output;
+    EXPECT_EQ(user({"add", "kim"}, "another long password\n", output), 1);
+    EXPECT_NE(output.find("there is an account of that name already"), std::string::npos) << output;
+    EXPECT_EQ(user({"add", "lee"}, "too short\n", output), 1);
+    EXPECT_NE(output.find("shorter than 12 characters"), std::string::npos) << output;
+    EXPECT_EQ(user({"add", "a:b"}, "long enough password\n", output), 1);
+    EXPECT_NE(output.find("without \":\""), std::string::npos) << output;
+    EXPECT_EQ(user({"remove", "nobody"}, "", output), 1);
+    EXPECT_NE(output.find("there is no such account"), std::string::npos) << output;
+    EXPECT_EQ(user({"list"}, "", output), 0);
+    EXPECT_TRUE(std::regex_search(output, std::regex("^desk\tcreated [0-9T:-]+Z\tpassword set .*\nkim\tcreated "))) << output;
+
+    client.set_basic_auth("kim", "kim's first password");
+    EXPECT_EQ(client.Get("/api/me")->body, "{\"account\":\"kim\"}");
+    auto login = Client().Post("/login", "user=kim&password=kim%27s+first+password", "application/x-www-form-urlencoded");
+    ASSERT_EQ(login->status, 303);
+    const std::string cookie = login->get_header_value("Set-Cookie");
+    const httplib::Headers session = {{"Cookie", cookie.substr(0, cookie.find(';'))}};
+    EXPECT_EQ(Client().Get("/api/reports/1", session)->status, 200);
+    EXPECT_EQ(Client().Get("/api/tickets/seen", kRight)->status, 200);
+    // Who viewed which report, read from the database as a desk's administrator reads it.
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &database), SQLITE_OK);
+    std::string views;
+    sqlite3_exec(database, "SELECT account, report_id, address FROM report_views ORDER BY viewed_ms",
+                 [](void* out, int, char** values, char**) {
+                     *static_cast<std::string*>(out) += std::string(values[0]) + " " + values[1] + " " + values[2] + ";";
+                     return 0;
+                 }, &views, nullptr);
+    sqlite3_close(database);
+    EXPECT_EQ(views, "kim 1 127.0.0.1;desk 1 127.0.0.1;");
+
+    EXPECT_EQ(user({"password", "kim"}, "kim's second password\n", output), 0) << output;
+    EXPECT_EQ(Client().Get("/api/reports", session)->status, 401);
+    EXPECT_EQ(client.Get("/api/reports")->status, 401);
+    client.set_basic_auth("kim", "kim's second password");
+    EXPECT_EQ(client.Get("/api/reports")->status, 200);
+    EXPECT_EQ(user({"remove", "kim"}, "", output), 0) << output;
+    EXPECT_EQ(client.Get("/api/reports")->status, 401);
+    EXPECT_EQ(Client().Get("/api/reports", kRight)->status, 200);
+}
+
+// The password that a setup gives the service stays the account desk's, as it was before there were
+// accounts; a start without one leaves the accounts as they are.
+TEST_F(Desk, TheGivenPasswordIsTheFirstAccountsAndFollowsItsChange) {
+    Start();
+    EXPECT_EQ(Client().Get("/api/summary", kRight)->status, 200);
+    desk_.reset();
+    desk_ = std::make_unique<DeskProcess>(std::vector<std::string>{"--db", db()}, "a changed password 8",
+                                          scratch_.file("desk-changed.log"));
+    EXPECT_EQ(Client().Get("/api/summary", kRight)->status, 401);
+    httplib::Client changed = Client();
+    changed.set_basic_auth("desk", "a changed password 8");
+    EXPECT_EQ(changed.Get("/api/summary")->status, 200);
+    desk_.reset();
+    desk_ = std::make_unique<DeskProcess>(std::vector<std::string>{"--db", db()}, "", scratch_.file("desk-none.log"));
+    EXPECT_NE(desk_->banner().find("login: the staff accounts in the database"), std::string::npos) << desk_->banner();
+    EXPECT_EQ(desk_->banner().find("password "), std::string::npos) << desk_->banner();
+    httplib::Client again = Client();
+    again.set_basic_auth("desk", "a changed password 8");
+    EXPECT_EQ(again.Get("/api/summary")->status, 200);
+}
+
+struct LanguageRow {
+    const char* name;
+    httplib::Headers headers;
+    const char* query;
+    const char* says;  // on the login form
+};
+void PrintTo(const LanguageRow& row, std::ostream* os) { *os << row.name; }
+
+class Language : public Desk, public ::testing::WithParamInterface<LanguageRow> {};
+
+const LanguageRow kLanguageRows[] = {
+    {"Korean", {{"Accept-Language", "ko-KR,ko;q=0.9,en-US;q=0.8"}}, "", "비밀번호"},
+    {"EnglishFirst", {{"Accept-Language", "en-US,en;q=0.9,ko;q=0.8"}}, "", "Password"},
+    {"KoreanAfterAnother", {{"Accept-Language", "fr-FR, ko;q=0.5"}}, "", "비밀번호"},
+    {"KoreanLessWanted", {{"Accept-Language", "ko;q=0.1, en;q=0.2"}}, "", "Password"},
+    {"NoneIsEnglish", {}, "", "Password"},
+    {"NeitherIsEnglish", {{"Accept-Language", "fr-FR,de;q=0.5"}}, "", "Password"},
+    {"TheSwitchsCookieWins", {{"Accept-Language", "ko-KR"}, {"Cookie", "omni_desk_lang=en"}}, "", "Password"},
+    {"TheSwitchItselfWins", {{"Accept-Language", "en"}, {"Cookie", "omni_desk_lang=en"}}, "?lang=ko", "비밀번호"},
+};
+
+TEST_P(Language, TheLoginFormSpeaksTheBrowsersLanguageOrTheSwitchs) {
+    Start();
+    auto answer = Client().Get((std::string("/") + GetParam().query).c_str(), GetParam().headers);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 401);
+    EXPECT_NE(answer->body.find(GetParam().says), std::string::npos) << answer->body;
+    EXPECT_EQ(answer->has_header("Set-Cookie"), std::string(GetParam().query) != "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Language, ::testing::ValuesIn(kLanguageRows),
+                         [](const ::testing::TestParamInfo<LanguageRow>& info) { return std::string(info.param.name); });
+
+TEST_F(Desk, TheDashboardCarriesItsLanguage) {
+    Start();
+    httplib::Headers korean = kRight;
+    korean.emplace("Accept-Language", "ko");
+    EXPECT_NE(Client().Get("/", korean)->body.find("<html lang=\"ko\">"), std::string::npos);
+    EXPECT_NE(Client().Get("/tickets/x", kRight)->body.find("<html lang=\"en\">"), std::string::npos);
+}
+
+// Any text a ticket may hold comes back from its address, percent-encoded.
+TEST_F(Desk, ATicketsHistoryIsFoundByItsOwnText) {
+    Start();
+    const std::string ticket = "티켓 7/A?b#c%+&";
+    httplib::Client client = Client();
+    ASSERT_EQ(client.Post(("/report?ticket=" + EncodeFormValue(ticket)).c_str(), kEnglish,
+                          "application/x-www-form-urlencoded")->status, 200);
+    std::string path = "/api/tickets/";
+    for (unsigned char c : ticket) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        path += hex;
+    }
+    auto found = client.Get(path.c_str(), kRight);
+    ASSERT_EQ(found->status, 200);
+    const nlohmann::json history = nlohmann::json::parse(found->body);
+    EXPECT_EQ(history["ticket"], ticket);
+    EXPECT_EQ(history["total"], 1);
+    EXPECT_EQ(history["reports"][0]["stored_items"][1]["key"], "etcchecklist/popup");
+    EXPECT_EQ(nlohmann::json::parse(client.Get("/api/tickets/nobody", kRight)->body)["total"], 0);
+    EXPECT_EQ(client.Get(("/tickets/" + path.substr(13)).c_str(), kRight)->status, 200);
+}
+
+// The list's pages follow one another by the last report of each; the total is of the whole list.
+TEST_F(Desk, TheListSaysItsTotalAndPagesOnFromItsLastReport) {
+    Start();
+    httplib::Client client = Client();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(client.Post("/report?ticket=p", kEnglish, "application/x-www-form-urlencoded")->status, 200);
+    auto ids = [](const std::string& body) {
+        std::vector<int> found;
+        for (const auto& row : nlohmann::json::parse(body)) found.push_back(row["id"]);
+        return found;
+    };
+    auto first = client.Get("/api/reports?limit=2", kRight);
+    EXPECT_EQ(first->get_header_value("X-Total-Count"), "5");
+    EXPECT_EQ(ids(first->body), (std::vector<int>{5, 4}));
+    const nlohmann::json last = nlohmann::json::parse(first->body)[1];
+    const std::string after = EncodeFormValue(last["received"].get<std::string>() + ",4");
+    auto second = client.Get(("/api/reports?limit=2&after=" + after).c_str(), kRight);
+    EXPECT_EQ(ids(second->body), (std::vector<int>{3, 2}));
+    EXPECT_EQ(second->get_header_value("X-Total-Count"), "5");
+    auto wrong = client.Get("/api/reports?after=4", kRight);
+    EXPECT_EQ(wrong->status, 400);
+    EXPECT_NE(wrong->body.find("the received time and number of a listed report"), std::string::npos);
+    auto csv = client.Get("/api/reports.csv?limit=1", kRight);
+    EXPECT_EQ(csv->body.substr(0, csv->body.find('\r')), "\"id\",\"received\",\"ticket\",\"lang\",\"sender\","
+                                                          "\"items\",\"red\",\"red_items\"");
+    EXPECT_NE(csv->body.find(",2,1,\"etcchecklist/popup\"\r\n"), std::string::npos) << csv->body;
 }
 
 }  // namespace
